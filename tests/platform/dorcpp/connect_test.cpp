@@ -1,0 +1,231 @@
+#include <string>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "support.h"
+
+using namespace DorCPP;
+using namespace DorTest;
+
+namespace {
+
+class Connect : public ::testing::Test {
+protected:
+    int refused(const std::string& database, const char* options = nullptr)
+    {
+        DorConnect connection;
+        message = messageOf([&] { open(connection, database, options); });
+        return codeOf([&] { open(connection, database, options); });
+    }
+    Folder folder;
+    std::string message;
+};
+
+void make(const std::string& path)
+{
+    DorConnect connection;
+    open(connection, path);
+    DorCursor cursor;
+    cursor.create(connection, 0, nullptr, true);
+    cursor.execute("CREATE TABLE t(a INTEGER)");
+}
+
+} // namespace
+
+TEST_F(Connect, AMissingFileIsNotMadeUnlessAsked)
+{
+    const std::string path = folder.file("new.db");
+    EXPECT_EQ(refused(path), CodeCannotOpen);
+    EXPECT_NE(message.find(path), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    make(path);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(refused(path), 0);
+}
+
+TEST_F(Connect, WhatIsNoDatabaseFileIsRefusedAtOnce)
+{
+    EXPECT_EQ(refused(""), CodeCannotOpen);
+    EXPECT_EQ(refused("sqlite:"), CodeCannotOpen);
+    EXPECT_EQ(refused(folder.file("")), CodeCannotOpen);
+    EXPECT_NE(message.find("directory"), std::string::npos);
+    EXPECT_EQ(refused(folder.file("no/such/folder.db"), "create"), CodeCannotOpen);
+    writeFile(folder.file("text.txt"), std::string(5000, 'x'));
+    EXPECT_EQ(refused(folder.file("text.txt")), CodeCorruptFile);
+    ::mkfifo(folder.file("pipe").c_str(), 0600);
+    EXPECT_EQ(refused(folder.file("pipe")), CodeCannotOpen);
+    EXPECT_EQ(refused("/dev/null"), CodeCannotOpen);
+}
+
+TEST_F(Connect, ADamagedFileIsRefusedWhenItIsVerified)
+{
+    const std::string path = folder.file("damaged.db");
+    make(path);
+    {
+        DorConnect connection;
+        open(connection, path);
+        DorCursor cursor;
+        cursor.create(connection, 0, nullptr, true);
+        cursor.execute("INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                       "FROM n WHERE i < 5000) SELECT i FROM n");
+    }
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4096 + 3);
+    file << std::string(2000, '\xFF');
+    file.close();
+    DorConnect connection;
+    EXPECT_EQ(codeOf([&] { connection.createCS("", "", path.c_str(), "", 0, true, true); }),
+              CodeCorruptFile);
+    EXPECT_FALSE(connection.isOpen());
+}
+
+TEST_F(Connect, ATruncatedFileIsAnErrorAndNeverACrash)
+{
+    const std::string path = folder.file("cut.db");
+    make(path);
+    std::filesystem::resize_file(path, 1500);
+    DorConnect connection;
+    DorCursor cursor;
+    EXPECT_EQ(codeOf([&] {
+                  open(connection, path);
+                  cursor.create(connection, 0, nullptr, true);
+                  cursor.execute("SELECT * FROM t");
+              }),
+              CodeCorruptFile);
+}
+
+TEST_F(Connect, ALockedFileIsSaidToBeLocked)
+{
+    const std::string path = folder.file("locked.db");
+    make(path);
+    sqlite3* other = nullptr;
+    sqlite3_open(path.c_str(), &other);
+    sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    EXPECT_EQ(refused(path, "timeout=1"), CodeLocked);
+    sqlite3_close(other);
+    EXPECT_EQ(refused(path, "timeout=1"), 0);
+}
+
+TEST_F(Connect, ReadOnlyComesFromTheNameTheOptionsOrTheMode)
+{
+    const std::string path = folder.file("ro.db");
+    make(path);
+    const auto canWrite = [&](const std::string& database, const char* options, int mode) {
+        DorConnect connection;
+        open(connection, database, options, mode);
+        EXPECT_EQ(connection.mode(false), mode);
+        DorCursor cursor;
+        cursor.create(connection, 0, nullptr, true);
+        const int code = codeOf([&] { cursor.execute("INSERT INTO t VALUES(1)"); });
+        EXPECT_EQ(connection.mode(true) & ModeReadOnly, code ? ModeReadOnly : 0);
+        EXPECT_TRUE(code == 0 || code == CodeRefused) << code;
+        return code == 0;
+    };
+    EXPECT_TRUE(canWrite("sqlite:" + path, "", 0));
+    EXPECT_TRUE(canWrite("sqlite://" + path + "?mode=rw", nullptr, 0));
+    EXPECT_FALSE(canWrite("sqlite:" + path + "?mode=ro", "", 0));
+    EXPECT_FALSE(canWrite(path, "READONLY", 0));
+    EXPECT_FALSE(canWrite(path, "", ModeReadOnly));
+    EXPECT_EQ(refused("sqlite:" + path + "?mode=wx"), CodeBadCall);
+}
+
+TEST_F(Connect, AFileNameMayHoldAnyCharacters)
+{
+    for (const char* name : {"a?mode=ro", "100%.db", "file:x", "\xD0\x96.db", "a'b\"c.db"}) {
+        make(folder.file(name));
+        EXPECT_EQ(refused(folder.file(name)), 0) << name;
+    }
+}
+
+TEST_F(Connect, NoMessageHoldsAPassword)
+{
+    EXPECT_EQ(refused("postgresql://me:hunter2@host/db"), CodeCannotOpen);
+    EXPECT_EQ(message.find("hunter2"), std::string::npos) << message;
+    EXPECT_EQ(refused(folder.file("x"), "password=hunter2"), CodeBadCall);
+    EXPECT_EQ(message.find("hunter2"), std::string::npos) << message;
+    EXPECT_NE(message.find("password"), std::string::npos) << message;
+    EXPECT_EQ(message.find("secret"), std::string::npos);
+}
+
+TEST_F(Connect, BadOptionsAreNamed)
+{
+    EXPECT_EQ(refused(":memory:", "create; nonsense"), CodeBadCall);
+    EXPECT_NE(message.find("nonsense"), std::string::npos);
+    EXPECT_EQ(refused(":memory:", "timeout=-1"), CodeBadCall);
+    EXPECT_EQ(refused(":memory:", "timeout=5x"), CodeBadCall);
+    EXPECT_EQ(refused(":memory:", " create,readonly ; timeout=5 "), 0);
+}
+
+TEST_F(Connect, AttachFindsTheSessionByItsChannel)
+{
+    DorConnect first;
+    open(first, ":memory:");
+    DorCursor cursor;
+    cursor.create(first, 0, nullptr, true);
+    cursor.execute("CREATE TABLE only_here(a)");
+    DorConnect second;
+    second.attach(first.channel(), false);
+    EXPECT_EQ(second.channel(), first.channel());
+    DorCursor other;
+    other.create(second, 0, nullptr, true);
+    other.execute("SELECT * FROM only_here");
+    EXPECT_EQ(other.columnCount(), 1);
+    EXPECT_EQ(codeOf([&] { second.attach(987654, false); }), CodeSessionLost);
+}
+
+TEST_F(Connect, ASessionThatIsNotRegisteredIsNotFound)
+{
+    DorConnect first;
+    first.createCS("", "", ":memory:", nullptr, 0, false, false);
+    DorConnect second;
+    EXPECT_GT(first.channel(), 0);
+    EXPECT_EQ(codeOf([&] { second.attach(first.channel(), false); }), CodeSessionLost);
+}
+
+TEST_F(Connect, OnlyAConnectionThatKeepsTheSessionHoldsItOpen)
+{
+    auto first = std::make_unique<DorConnect>();
+    open(*first, ":memory:");
+    DorConnect borrowing;
+    borrowing.attach(first->channel(), false);
+    DorConnect keeping;
+    keeping.attach(first->channel(), true);
+    first.reset();
+    EXPECT_TRUE(borrowing.isOpen());
+    keeping.close();
+    EXPECT_FALSE(borrowing.isOpen());
+    EXPECT_EQ(codeOf([&] { borrowing.session(); }), CodeSessionLost);
+    DorCursor cursor;
+    EXPECT_EQ(codeOf([&] { cursor.create(borrowing, 0, nullptr, true); }), CodeSessionLost);
+}
+
+TEST_F(Connect, TheProbeSeesThatTheFileIsGone)
+{
+    const std::string path = folder.file("gone.db");
+    make(path);
+    DorConnect connection;
+    open(connection, path);
+    DorCursor cursor;
+    EXPECT_EQ(codeOf([&] { cursor.create(connection, 0, nullptr, true); }), 0);
+    std::filesystem::remove(path);
+    EXPECT_EQ(codeOf([&] { cursor.create(connection, 0, nullptr, true); }), CodeSessionLost);
+    EXPECT_EQ(codeOf([&] { cursor.create(connection, 0, nullptr, false); }), 0);
+}
+
+TEST_F(Connect, ExtensionsAndTheSchemaTableAreOutOfReach)
+{
+    DorConnect connection;
+    open(connection, ":memory:");
+    DorCursor cursor;
+    cursor.create(connection, 0, nullptr, true);
+    EXPECT_NE(codeOf([&] { cursor.execute("SELECT load_extension('x')"); }), 0);
+    cursor.execute("PRAGMA writable_schema = ON");
+    EXPECT_NE(
+        codeOf([&] { cursor.execute("INSERT INTO sqlite_schema VALUES('a','b','c',1,'d')"); }), 0);
+    cursor.execute("PRAGMA trusted_schema");
+    EXPECT_EQ(rows(cursor), std::vector<std::string>{"0"});
+    cursor.execute("PRAGMA cell_size_check");
+    EXPECT_EQ(rows(cursor), std::vector<std::string>{"1"});
+}
