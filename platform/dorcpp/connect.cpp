@@ -52,6 +52,73 @@ bool isServerText(std::string_view database)
     return std::find(keywords.begin(), keywords.end(), word) != keywords.end();
 }
 
+// "password" and its relatives, such as that of a key file.
+bool isPasswordKeyword(std::string_view keyword)
+{
+    return keyword.find("password") != std::string_view::npos;
+}
+
+// Where the user and password of a URI end, without its scheme. A password that was not encoded may
+// hold any sign, also a '?'; what follows a colon and is no port is taken for one.
+size_t userEnd(std::string_view uri)
+{
+    const size_t at = uri.substr(0, uri.find('?')).rfind('@');
+    const size_t colon = uri.find(':');
+    if (at != std::string_view::npos || colon == std::string_view::npos)
+        return at;
+    const size_t end = uri.find_first_not_of("0123456789", colon + 1);
+    const bool isPort = end == std::string_view::npos || uri[end] == '/' || uri[end] == '?';
+    return isPort ? at : uri.rfind('@');
+}
+
+// scheme://user:password@host/name?keyword=value&keyword=value
+std::string withoutPasswordsOfUri(std::string_view uri)
+{
+    const size_t from = uri.find("://") + 3;
+    std::string text(uri.substr(0, from));
+    uri.remove_prefix(from);
+    if (const size_t at = userEnd(uri); at != std::string_view::npos) {
+        text += uri.substr(0, std::min(at, uri.find(':')));
+        uri.remove_prefix(at);
+    }
+    const size_t query = std::min(uri.find('?'), uri.size());
+    text += uri.substr(0, query);
+    uri.remove_prefix(query);
+    for (char separator = '?'; !uri.empty();) {
+        uri.remove_prefix(1);
+        const std::string_view pair = uri.substr(0, uri.find('&'));
+        uri.remove_prefix(pair.size());
+        if (isPasswordKeyword(pair.substr(0, pair.find('='))))
+            continue;
+        (text += separator) += pair;
+        separator = '&';
+    }
+    return text;
+}
+
+// keyword = value keyword = 'value with blanks'
+std::string withoutPasswordPairs(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\n";
+    std::string kept;
+    while (true) {
+        text.remove_prefix(std::min(text.find_first_not_of(blanks), text.size()));
+        const size_t equals = text.find('=');
+        if (equals == std::string_view::npos)
+            return kept;
+        size_t end = text.find_first_not_of(blanks, equals + 1);
+        const bool quoted = end < text.size() && text[end] == '\'';
+        end = quoted ? end + 1 : std::min(end, text.size());
+        while (end < text.size() &&
+               (quoted ? text[end] != '\'' : blanks.find(text[end]) == std::string_view::npos))
+            end += text[end] == '\\' ? 2 : 1;
+        end = std::min(quoted ? end + 1 : end, text.size());
+        if (!isPasswordKeyword(text.substr(0, equals)))
+            (kept += kept.empty() ? "" : " ") += text.substr(0, end);
+        text.remove_prefix(end);
+    }
+}
+
 // Text that may hold a password, in UTF-8.
 Secret secretFrom(std::string_view text)
 {
@@ -138,6 +205,20 @@ void readOptions(std::string_view options, Target& target)
 }
 
 } // namespace
+
+bool isServerName(std::string_view database)
+{
+    const std::string_view scheme = schemeOf(database);
+    return !scheme.empty() ? scheme != "sqlite" : isServerText(database);
+}
+
+std::string withoutPasswords(std::string_view database)
+{
+    if (!isServerName(database))
+        return std::string(database);
+    return schemeOf(database).empty() ? withoutPasswordPairs(database)
+                                      : withoutPasswordsOfUri(database);
+}
 
 DorConnect::DorConnect() = default;
 
