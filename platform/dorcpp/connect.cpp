@@ -62,13 +62,15 @@ bool isPasswordKeyword(std::string_view keyword)
 // hold any sign, also a '?'; what follows a colon and is no port is taken for one.
 size_t userEnd(std::string_view uri)
 {
-    const size_t at = uri.substr(0, uri.find('?')).rfind('@');
+    const size_t at = uri.rfind('@');
     const size_t colon = uri.find(':');
-    if (at != std::string_view::npos || colon == std::string_view::npos)
+    if (uri.substr(0, uri.find('?')).find('@') != std::string_view::npos)
         return at;
+    if (colon == std::string_view::npos)
+        return colon;
     const size_t end = uri.find_first_not_of("0123456789", colon + 1);
     const bool isPort = end == std::string_view::npos || uri[end] == '/' || uri[end] == '?';
-    return isPort ? at : uri.rfind('@');
+    return isPort ? std::string_view::npos : at;
 }
 
 // scheme://user:password@host/name?keyword=value&keyword=value
